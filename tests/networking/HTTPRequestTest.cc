@@ -32,7 +32,16 @@ INSTANTIATE_TEST_SUITE_P(
                       URLCase{"http://example.mx/%zz", false}, URLCase{"http://example.mx/50%", false},
                       URLCase{"http://example.mx/{searchText}", false},
                       URLCase{"http://example.mx/b\xC3\xBAsqueda", false},
-                      URLCase{"http://example.mx/a\r\nHost: x", false}));
+                      URLCase{"http://example.mx/a\r\nHost: x", false},
+                      // The address part: host, IPv6 literal, port, user.
+                      URLCase{"http://ana:clave@example.mx:65535/x", true}, URLCase{"http://example.mx:/x", true},
+                      URLCase{"http://example.mx?q=1", true}, URLCase{"http:/example.mx", false},
+                      URLCase{"http:example.mx", false}, URLCase{"http://:80/x", false},
+                      URLCase{"http://ana@/x", false}, URLCase{"http://example.mx:65536/x", false},
+                      URLCase{"http://example.mx:8o/x", false}, URLCase{"http://example.mx:1:2/x", false},
+                      URLCase{"http://[::1/x", false}, URLCase{"http://[]/x", false},
+                      URLCase{"http://[::1]x/", false}, URLCase{"http://[g::1]/", false},
+                      URLCase{"1http://example.mx", false}, URLCase{"://example.mx", false}));
 
 HTTPRequest built(const std::string& url, HTTPMethod method, const std::optional<HTTPHeaders>& headers,
                   const std::optional<Parameters>& parameters) {
